@@ -168,6 +168,9 @@ class UsbmuxdConversationTest(unittest.TestCase):
             record = plistlib.loads(answer["PairRecordData"])
             self.assertIn("HostID", record)
             self.assertIsInstance(record["EscrowBag"], bytes)
+            self.assertTrue(record["RootPrivateKey"].startswith(b"-----BEGIN RSA PRIVATE KEY-----"))
+            client.request({"MessageType": "ReadPairRecord", "PairRecordID": UDID_B})
+            self.assertNotEqual(client.receive()[1].get("Number", 0), 0, "no record for an unknown device")
             # Port 1234 was never started: refused (3); an unknown device: 2.
             client.request({"MessageType": "Connect", "DeviceID": device_id, "PortNumber": 0xD204})
             self.assertEqual(client.receive()[1]["Number"], 3)
