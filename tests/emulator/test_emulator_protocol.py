@@ -1,21 +1,26 @@
 #!/usr/bin/env python3
-"""The emulator on its own, without the Debian tools: its configuration
-checks, its media storage, its backup content and its usbmuxd conversation
-as libusbmuxd holds it (Listen, Attached/Detached, Connect, pair records)."""
+"""The emulator on its own, without the Debian tools: its command line and
+configuration checks, its media storage, its backup content and its usbmuxd
+conversation as libusbmuxd holds it (Listen, Attached/Detached, Connect,
+pair records)."""
 
+import glob
+import json
 import os
 import plistlib
 import socket
 import struct
+import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from harness import EMULATOR, EMULATOR_DIR, Emulator, device  # noqa: E402
 from corvina_emu import backupset  # noqa: E402
 from corvina_emu.config import ConfigError, parse_devices  # noqa: E402
 from corvina_emu.vfs import VirtualFileSystem  # noqa: E402
-from harness import Emulator, device  # noqa: E402
 
 UDID_A = "1111111111111111111111111111111111111111"
 UDID_B = "2222222222222222222222222222222222222222"
@@ -76,10 +81,19 @@ class ConfigurationTest(unittest.TestCase):
             {"devices": [device(UDID_A, fail={"kind": "refuse_service"})]},
             {"devices": [device(UDID_A, apps=[{"version": "1"}])]},
             {"devices": [{"name": "no udid"}]},
+            {"devices": [device(UDID_A, attached="false")]},
+            {"devices": [device(UDID_A, backup={"files": "many"})]},
+            {"devices": [device(UDID_A, apps={"id": "x"})]},
+            {"devices": 5},
         ]
         for raw in cases:
             with self.subTest(raw=raw), self.assertRaises(ConfigError):
                 parse_devices(raw)
+
+    def test_shipped_devices_load(self):
+        for path in glob.glob(os.path.join(EMULATOR_DIR, "devices", "*.json")):
+            with self.subTest(path=path), open(path, encoding="utf-8") as handle:
+                self.assertTrue(parse_devices(json.load(handle)))
 
     def test_device_error_texts_follow_the_device(self):
         (config,) = parse_devices({"devices": [device(UDID_A, fail={"kind": "device_error", "code": 208})]})
@@ -155,6 +169,9 @@ class UsbmuxdConversationTest(unittest.TestCase):
             record = plistlib.loads(answer["PairRecordData"])
             self.assertIn("HostID", record)
             self.assertIsInstance(record["EscrowBag"], bytes)
+            self.assertTrue(record["RootPrivateKey"].startswith(b"-----BEGIN RSA PRIVATE KEY-----"))
+            client.request({"MessageType": "ReadPairRecord", "PairRecordID": UDID_B})
+            self.assertNotEqual(client.receive()[1].get("Number", 0), 0, "no record for an unknown device")
             # Port 1234 was never started: refused (3); an unknown device: 2.
             client.request({"MessageType": "Connect", "DeviceID": device_id, "PortNumber": 0xD204})
             self.assertEqual(client.receive()[1]["Number"], 3)
@@ -180,6 +197,58 @@ class UsbmuxdConversationTest(unittest.TestCase):
                             {"cmd": "add", "device": device(UDID_A)}, {"cmd": "explode"}):
                 with self.subTest(request=request), self.assertRaises(RuntimeError):
                     emulator.control(request)
+
+
+class CommandLineTest(unittest.TestCase):
+    """A mistake ends in one line and a non-zero exit, never a traceback; a
+    socket another emulator listens on is never taken from it."""
+
+    def test_mistakes_get_one_line(self):
+        with Emulator([device(UDID_A)], transport="unix") as first, socket.socket() as taken:
+            taken.bind(("127.0.0.1", 0))
+            taken.listen(1)
+            bad_config = os.path.join(first.folder, "bad.json")
+            with open(bad_config, "w", encoding="utf-8") as handle:
+                json.dump({"devices": [device(UDID_B, attached="no")]}, handle)
+            control = ["--control", first.control_path, "--send"]
+            rows = [
+                ("control socket in use", ["--control", first.control_path], "another process listens on"),
+                ("usbmuxd socket in use", ["--listen", first.address], "another process listens on"),
+                ("a file, not a socket", ["--listen", "UNIX:" + bad_config], "is not a socket"),
+                ("port taken", ["--listen", "127.0.0.1:%d" % taken.getsockname()[1]], "the port is taken"),
+                ("port too large", ["--listen", "127.0.0.1:70000"], "up to 65535"),
+                ("folder missing", ["--control", "/nonexistent/control.sock"], "does not exist"),
+                ("ready file unwritable", ["--ready-file", "/nonexistent/ready"], "cannot write the ready file"),
+                ("wrong type", ["--config", bad_config], '"attached" must be true or false'),
+                ("empty request", control + [""], "needs a JSON request"),
+                ("nobody listens", ["--control", first.folder + "/none", "--send", "{}"], "no emulator listens"),
+                ("not an object", control + ["[1]"], "a request is a JSON object"),
+                ("detach without udid", control + ['{"cmd": "detach"}'], 'detach needs \\"udid\\"'),
+                ("unknown udid", control + ['{"cmd": "attach", "udid": "x"}'], "no device with udid x"),
+            ]
+            for name, arguments, expected in rows:
+                with self.subTest(name):
+                    run = subprocess.run([sys.executable, "-B", EMULATOR] + arguments, capture_output=True,
+                                         text=True, timeout=20)
+                    self.assertNotEqual(run.returncode, 0, run)
+                    self.assertIn(expected, run.stdout + run.stderr)
+                    self.assertLessEqual(len((run.stdout + run.stderr).splitlines()), 1, run)
+            self.assertEqual(first.status(UDID_A)["udid"], UDID_A, "the first emulator still answers")
+            self.assertTrue(os.path.exists(first.address[5:]))
+
+    def test_quiet_unless_verbose(self):
+        for arguments, traced in (([], False), (["--verbose"], True)):
+            with self.subTest(arguments=arguments), tempfile.TemporaryDirectory() as folder:
+                control = os.path.join(folder, "control.sock")
+                process = subprocess.Popen([sys.executable, "-B", EMULATOR, "--control", control] + arguments,
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                address = process.stdout.readline().split()[-1]
+                MuxClient(address).close()
+                subprocess.run([sys.executable, "-B", EMULATOR, "--control", control, "--send", '{"cmd": "quit"}'],
+                               capture_output=True, timeout=20)
+                out, err = process.communicate(timeout=20)
+                self.assertEqual((process.returncode, out), (0, ""))
+                self.assertEqual(bool(err), traced, err)
 
 
 if __name__ == "__main__":
